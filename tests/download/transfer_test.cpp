@@ -150,11 +150,9 @@ TEST_F(TransferTest, ProbeSeesWhetherTheServerHonoursRanges) {
     m_server.Set("/ranged/list.txt", ranged);
     m_server.Set("/whole/list.txt", whole);
     ASSERT_TRUE(m_session.Open("", "", "", m_log));
-    EXPECT_EQ(zefi::ProbeRangeSupport(m_session.Handle(), m_server.Url("/ranged/list.txt"),
-                                      m_session.Proxy()),
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/ranged/list.txt")),
               1);
-    EXPECT_EQ(zefi::ProbeRangeSupport(m_session.Handle(), m_server.Url("/whole/list.txt"),
-                                      m_session.Proxy()),
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/whole/list.txt")),
               0);
     auto requests = m_server.RequestsFor("/ranged/list.txt");
     ASSERT_EQ(requests.size(), 1u);
@@ -166,8 +164,7 @@ TEST_F(TransferTest, ProbeOfAnUnreachableServerSaysNo) {
     uint16_t port = testsupport::FreeLoopbackPort();
     ASSERT_TRUE(m_session.Open("", "", "", m_log));
     EXPECT_EQ(
-        zefi::ProbeRangeSupport(m_session.Handle(),
-                                "http://127.0.0.1:" + std::to_string(port) + "/list.txt", nullptr),
+        zefi::ProbeRangeSupport(m_session, "http://127.0.0.1:" + std::to_string(port) + "/list.txt"),
         0);
 }
 
@@ -182,7 +179,7 @@ TEST_F(TransferTest, RetryResumesAtTheFilePositionAndAppends) {
     EXPECT_EQ(Download(m_server.Url("/image.iso"), file), CURLE_PARTIAL_FILE);
     int64_t position = file.Tell();
     EXPECT_EQ(position, 12345);
-    EXPECT_EQ(zefi::PerformChecked(m_session.Handle(), file, position, nullptr).code, CURLE_OK);
+    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), file, position, m_log).code, CURLE_OK);
     file.Close();
     EXPECT_EQ(m_prefix->ReadHostFile("drive_c/image.iso"), body);
     auto requests = m_server.RequestsFor("/image.iso");
@@ -194,7 +191,7 @@ TEST_F(TransferTest, RetryResumesAtTheFilePositionAndAppends) {
     // The header list is gone from the handle after the retry.
     platform::Stream again;
     ASSERT_TRUE(again.Open("C:\\again.iso", "wb"));
-    EXPECT_EQ(zefi::PerformChecked(m_session.Handle(), again, -1, nullptr).code, CURLE_OK);
+    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), again, -1, m_log).code, CURLE_OK);
     requests = m_server.RequestsFor("/image.iso");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[2].HasHeader("Range"));
@@ -213,7 +210,7 @@ TEST_F(TransferTest, RetryFromTheStartRewritesTheFile) {
     ASSERT_TRUE(file.Open("C:\\image.iso", "wb"));
     EXPECT_EQ(Download(m_server.Url("/image.iso"), file), CURLE_PARTIAL_FILE);
     ASSERT_TRUE(file.Seek(0, 0));
-    EXPECT_EQ(zefi::PerformChecked(m_session.Handle(), file, -1, nullptr).code, CURLE_OK);
+    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), file, -1, m_log).code, CURLE_OK);
     file.Close();
     EXPECT_EQ(m_prefix->ReadHostFile("drive_c/image.iso"), body);
     EXPECT_FALSE(m_server.RequestsFor("/image.iso")[1].HasHeader("Range"));
@@ -223,14 +220,14 @@ TEST_F(TransferTest, RetryFromTheStartRewritesTheFile) {
 // resumeFrom >= 0 the file is left at that position. The file's contents end up in *after.
 zefi::TransferOutcome CheckedInto(zefi::TransferSession& session, const std::string& url,
                                   const std::string& prefix, int64_t resumeFrom, std::string* after,
-                                  testsupport::TempPrefix& machine) {
+                                  testsupport::TempPrefix& machine, int64_t maxFileSize = -1) {
     machine.WriteHostFile("drive_c/image.iso", prefix);
     platform::Stream file;
     EXPECT_TRUE(file.Open("C:\\image.iso", "r+b"));
     file.Seek(0, 2);
-    curl_easy_setopt(session.Handle(), CURLOPT_URL, url.c_str());
+    zefi::LogStream log;
     zefi::TransferOutcome outcome =
-        zefi::PerformChecked(session.Handle(), file, resumeFrom, nullptr);
+        zefi::PerformChecked(session, url, file, resumeFrom, log, maxFileSize);
     file.Close();
     *after = machine.ReadHostFile("drive_c/image.iso");
     return outcome;
@@ -310,7 +307,7 @@ TEST_F(TransferTest, ResumeAppendsOnlyAMatchingPartialAnswer) {
     EXPECT_EQ(after, body);
 }
 
-TEST_F(TransferTest, FailedConnectionGivesTheSystemErrorAndFileAddressesNoStatus) {
+TEST_F(TransferTest, FailedConnectionGivesTheSystemErrorAndOtherProtocolsAreRefused) {
     ASSERT_TRUE(m_session.Open("", "", "", m_log));
     std::string after;
     const std::string dead =
@@ -321,12 +318,105 @@ TEST_F(TransferTest, FailedConnectionGivesTheSystemErrorAndFileAddressesNoStatus
     EXPECT_EQ(outcome.httpStatus, 0);
     EXPECT_EQ(after, "kept");
 
+    // A list or a redirect may name any address: only http and https are ever fetched.
     m_prefix->WriteHostFile("served.txt", "plain file");
-    outcome =
-        CheckedInto(m_session, "file://" + m_prefix->Host("served.txt"), "", -1, &after, *m_prefix);
-    EXPECT_EQ(outcome.code, CURLE_OK);
-    EXPECT_EQ(outcome.httpStatus, 0);
-    EXPECT_EQ(after, "plain file");
+    for (const std::string& url : {"file://" + m_prefix->Host("served.txt"),
+                                   std::string("ftp://127.0.0.1/served.txt"),
+                                   std::string("dict://127.0.0.1/served.txt")}) {
+        outcome = CheckedInto(m_session, url, "kept", -1, &after, *m_prefix);
+        EXPECT_EQ(outcome.code, CURLE_UNSUPPORTED_PROTOCOL) << url;
+        EXPECT_EQ(after, "kept");
+    }
+    m_server.Set("/moved.txt", HttpReply{302, "", true, -1, false,
+                                         {{"Location", "file://" + m_prefix->Host("served.txt")}}});
+    outcome = CheckedInto(m_session, m_server.Url("/moved.txt"), "kept", -1, &after, *m_prefix);
+    EXPECT_EQ(outcome.code, CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(after, "kept");
+}
+
+// A run that started at an https address refuses http, also behind a redirect; a run started
+// at an http address (an administrator's own -m) goes on over http.
+TEST_F(TransferTest, HttpsOnlyRunRefusesPlainHttp) {
+    ASSERT_TRUE(m_session.Open("", "", "", m_log));
+    m_server.Set("/image.iso", HttpReply{200, "data"});
+    std::string after;
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix).code,
+              CURLE_OK);
+    zefi::TransferRules rules;
+    rules.httpsOnly = true;
+    m_session.SetRules(rules);
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix).code,
+              CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/image.iso")), 0);
+    EXPECT_TRUE(m_server.Requests().size() == 1u) << "refused addresses are never asked";
+}
+
+// A server that answers and then sends nothing more fails the transfer like a cut connection
+// once the low-speed time has passed, instead of keeping the run waiting for ever.
+TEST_F(TransferTest, SilentServerTimesOut) {
+    HttpReply silent{200, Pattern(50000)};
+    silent.cutAfter = 10;
+    silent.holdAfterCut = true;
+    m_server.Set("/image.iso", silent);
+    ASSERT_TRUE(m_session.Open("", "", "", m_log));
+    zefi::TransferRules rules;
+    rules.lowSpeedSeconds = 1;
+    m_session.SetRules(rules);
+    std::string after;
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix).code,
+              CURLE_OPERATION_TIMEDOUT);
+}
+
+TEST_F(TransferTest, FileNeverGrowsPastItsLimit) {
+    ASSERT_TRUE(m_session.Open("", "", "", m_log));
+    const std::string body = Pattern(5000);
+    std::string after;
+    m_server.Set("/image.iso", HttpReply{200, body});
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 5000)
+                  .code,
+              CURLE_OK);
+    EXPECT_EQ(after, body);
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 4999)
+                  .code,
+              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_LE(after.size(), 4999u);
+    // Without a declared length only the bytes count.
+    HttpReply chunked{200, body};
+    chunked.sendLength = false;
+    m_server.Set("/image.iso", chunked);
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 4000)
+                  .code,
+              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_LE(after.size(), 4000u);
+    // A resumed file counts what it holds already.
+    m_server.Set("/image.iso", HttpReply{200, body});
+    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), body.substr(0, 3000), 3000, &after,
+                          *m_prefix, 4999)
+                  .code,
+              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_LE(after.size(), 4999u);
+}
+
+TEST(ContentRange, StartIsParsedWithoutOverflow) {
+    int64_t start = -1;
+    EXPECT_TRUE(zefi::ParseContentRangeStart("Content-Range: bytes 41943040-99/100\r\n", &start));
+    EXPECT_EQ(start, 41943040);
+    EXPECT_TRUE(zefi::ParseContentRangeStart("content-RANGE: bytes 9223372036854775807-", &start));
+    EXPECT_EQ(start, INT64_MAX);
+    EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes 9223372036854775808-1/2", &start));
+    EXPECT_FALSE(
+        zefi::ParseContentRangeStart("Content-Range: bytes 99999999999999999999999999-1/2", &start));
+    EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes -1/2", &start));
+    EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes 12", &start));
+    EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Length: 12", &start));
+}
+
+TEST(HidePassword, PasswordNeverShows) {
+    EXPECT_EQ(zefi::HidePassword("http://alice:secret@proxy:3128"), "http://alice:******@proxy:3128");
+    EXPECT_EQ(zefi::HidePassword("alice:se@cret@proxy:3128"), "alice:******@proxy:3128");
+    EXPECT_EQ(zefi::HidePassword("socks5://alice@proxy:1080/"), "socks5://alice:******@proxy:1080/");
+    EXPECT_EQ(zefi::HidePassword("proxy.firma.cz:3128"), "proxy.firma.cz:3128");
+    EXPECT_EQ(zefi::HidePassword("http://proxy:3128/a@b"), "http://proxy:3128/a@b");
 }
 
 // tinyproxy on 127.0.0.1 with Basic authentication, ended with the test.
@@ -364,11 +454,13 @@ class ProxyTest : public TransferTest {
     }
 
     int32_t Fetch(zefi::ImageList* list, int32_t* count) {
-        std::string base, packageUrl;
-        int32_t lastCode = -1;
-        return zefi::FetchPackageList(m_session.Handle(), m_server.Url("/sites.txt"),
-                                      "page_tmp.txt", 0, list, count, &base, &packageUrl, &lastCode,
-                                      m_log, "C:\\dst", m_session.Proxy());
+        zefi::PackageListRequest request;
+        request.masterUrl = m_server.Url("/sites.txt");
+        request.destinationDir = "C:\\dst";
+        zefi::PackageListFetch fetch = zefi::FetchPackageList(m_session, request, m_log);
+        *list = fetch.list.release();
+        *count = fetch.count;
+        return fetch.result;
     }
 
     testsupport::ChildProcess m_proxy;
@@ -383,8 +475,7 @@ TEST_F(ProxyTest, EveryTransferGoesThroughTheProxyWithItsCredentials) {
     ASSERT_EQ(Fetch(&list, &count), zefi::kFetchOk);
     zefi::ImageListPtr owner(list);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(zefi::ProbeRangeSupport(m_session.Handle(), m_server.Url("/pkg/list.txt"),
-                                      m_session.Proxy()),
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/pkg/list.txt")),
               1);
     auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 4u);  // sites list, limitation file, package list, probe
