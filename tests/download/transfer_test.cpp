@@ -150,10 +150,8 @@ TEST_F(TransferTest, ProbeSeesWhetherTheServerHonoursRanges) {
     m_server.Set("/ranged/list.txt", ranged);
     m_server.Set("/whole/list.txt", whole);
     ASSERT_TRUE(m_session.Open("", "", "", m_log));
-    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/ranged/list.txt")),
-              1);
-    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/whole/list.txt")),
-              0);
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/ranged/list.txt")), 1);
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/whole/list.txt")), 0);
     auto requests = m_server.RequestsFor("/ranged/list.txt");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "HEAD");
@@ -163,9 +161,9 @@ TEST_F(TransferTest, ProbeSeesWhetherTheServerHonoursRanges) {
 TEST_F(TransferTest, ProbeOfAnUnreachableServerSaysNo) {
     uint16_t port = testsupport::FreeLoopbackPort();
     ASSERT_TRUE(m_session.Open("", "", "", m_log));
-    EXPECT_EQ(
-        zefi::ProbeRangeSupport(m_session, "http://127.0.0.1:" + std::to_string(port) + "/list.txt"),
-        0);
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session,
+                                      "http://127.0.0.1:" + std::to_string(port) + "/list.txt"),
+              0);
 }
 
 TEST_F(TransferTest, RetryResumesAtTheFilePositionAndAppends) {
@@ -179,7 +177,9 @@ TEST_F(TransferTest, RetryResumesAtTheFilePositionAndAppends) {
     EXPECT_EQ(Download(m_server.Url("/image.iso"), file), CURLE_PARTIAL_FILE);
     int64_t position = file.Tell();
     EXPECT_EQ(position, 12345);
-    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), file, position, m_log).code, CURLE_OK);
+    EXPECT_EQ(
+        zefi::PerformChecked(m_session, m_server.Url("/image.iso"), file, position, m_log).code,
+        CURLE_OK);
     file.Close();
     EXPECT_EQ(m_prefix->ReadHostFile("drive_c/image.iso"), body);
     auto requests = m_server.RequestsFor("/image.iso");
@@ -191,7 +191,8 @@ TEST_F(TransferTest, RetryResumesAtTheFilePositionAndAppends) {
     // The header list is gone from the handle after the retry.
     platform::Stream again;
     ASSERT_TRUE(again.Open("C:\\again.iso", "wb"));
-    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), again, -1, m_log).code, CURLE_OK);
+    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), again, -1, m_log).code,
+              CURLE_OK);
     requests = m_server.RequestsFor("/image.iso");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[2].HasHeader("Range"));
@@ -210,7 +211,8 @@ TEST_F(TransferTest, RetryFromTheStartRewritesTheFile) {
     ASSERT_TRUE(file.Open("C:\\image.iso", "wb"));
     EXPECT_EQ(Download(m_server.Url("/image.iso"), file), CURLE_PARTIAL_FILE);
     ASSERT_TRUE(file.Seek(0, 0));
-    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), file, -1, m_log).code, CURLE_OK);
+    EXPECT_EQ(zefi::PerformChecked(m_session, m_server.Url("/image.iso"), file, -1, m_log).code,
+              CURLE_OK);
     file.Close();
     EXPECT_EQ(m_prefix->ReadHostFile("drive_c/image.iso"), body);
     EXPECT_FALSE(m_server.RequestsFor("/image.iso")[1].HasHeader("Range"));
@@ -320,15 +322,17 @@ TEST_F(TransferTest, FailedConnectionGivesTheSystemErrorAndOtherProtocolsAreRefu
 
     // A list or a redirect may name any address: only http and https are ever fetched.
     m_prefix->WriteHostFile("served.txt", "plain file");
-    for (const std::string& url : {"file://" + m_prefix->Host("served.txt"),
-                                   std::string("ftp://127.0.0.1/served.txt"),
-                                   std::string("dict://127.0.0.1/served.txt")}) {
+    for (const std::string& url :
+         {"file://" + m_prefix->Host("served.txt"), std::string("ftp://127.0.0.1/served.txt"),
+          std::string("dict://127.0.0.1/served.txt")}) {
         outcome = CheckedInto(m_session, url, "kept", -1, &after, *m_prefix);
         EXPECT_EQ(outcome.code, CURLE_UNSUPPORTED_PROTOCOL) << url;
         EXPECT_EQ(after, "kept");
     }
-    m_server.Set("/moved.txt", HttpReply{302, "", true, -1, false,
-                                         {{"Location", "file://" + m_prefix->Host("served.txt")}}});
+    m_server.Set(
+        "/moved.txt",
+        HttpReply{
+            302, "", true, -1, false, {{"Location", "file://" + m_prefix->Host("served.txt")}}});
     outcome = CheckedInto(m_session, m_server.Url("/moved.txt"), "kept", -1, &after, *m_prefix);
     EXPECT_EQ(outcome.code, CURLE_UNSUPPORTED_PROTOCOL);
     EXPECT_EQ(after, "kept");
@@ -372,21 +376,21 @@ TEST_F(TransferTest, FileNeverGrowsPastItsLimit) {
     const std::string body = Pattern(5000);
     std::string after;
     m_server.Set("/image.iso", HttpReply{200, body});
-    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 5000)
-                  .code,
-              CURLE_OK);
+    EXPECT_EQ(
+        CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 5000).code,
+        CURLE_OK);
     EXPECT_EQ(after, body);
-    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 4999)
-                  .code,
-              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(
+        CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 4999).code,
+        CURLE_FILESIZE_EXCEEDED);
     EXPECT_LE(after.size(), 4999u);
     // Without a declared length only the bytes count.
     HttpReply chunked{200, body};
     chunked.sendLength = false;
     m_server.Set("/image.iso", chunked);
-    EXPECT_EQ(CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 4000)
-                  .code,
-              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(
+        CheckedInto(m_session, m_server.Url("/image.iso"), "", -1, &after, *m_prefix, 4000).code,
+        CURLE_FILESIZE_EXCEEDED);
     EXPECT_LE(after.size(), 4000u);
     // A resumed file counts what it holds already.
     m_server.Set("/image.iso", HttpReply{200, body});
@@ -403,18 +407,21 @@ TEST(ContentRange, StartIsParsedWithoutOverflow) {
     EXPECT_EQ(start, 41943040);
     EXPECT_TRUE(zefi::ParseContentRangeStart("content-RANGE: bytes 9223372036854775807-", &start));
     EXPECT_EQ(start, INT64_MAX);
-    EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes 9223372036854775808-1/2", &start));
     EXPECT_FALSE(
-        zefi::ParseContentRangeStart("Content-Range: bytes 99999999999999999999999999-1/2", &start));
+        zefi::ParseContentRangeStart("Content-Range: bytes 9223372036854775808-1/2", &start));
+    EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes 99999999999999999999999999-1/2",
+                                              &start));
     EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes -1/2", &start));
     EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Range: bytes 12", &start));
     EXPECT_FALSE(zefi::ParseContentRangeStart("Content-Length: 12", &start));
 }
 
 TEST(HidePassword, PasswordNeverShows) {
-    EXPECT_EQ(zefi::HidePassword("http://alice:secret@proxy:3128"), "http://alice:******@proxy:3128");
+    EXPECT_EQ(zefi::HidePassword("http://alice:secret@proxy:3128"),
+              "http://alice:******@proxy:3128");
     EXPECT_EQ(zefi::HidePassword("alice:se@cret@proxy:3128"), "alice:******@proxy:3128");
-    EXPECT_EQ(zefi::HidePassword("socks5://alice@proxy:1080/"), "socks5://alice:******@proxy:1080/");
+    EXPECT_EQ(zefi::HidePassword("socks5://alice@proxy:1080/"),
+              "socks5://alice:******@proxy:1080/");
     EXPECT_EQ(zefi::HidePassword("proxy.firma.cz:3128"), "proxy.firma.cz:3128");
     EXPECT_EQ(zefi::HidePassword("http://proxy:3128/a@b"), "http://proxy:3128/a@b");
 }
@@ -475,8 +482,7 @@ TEST_F(ProxyTest, EveryTransferGoesThroughTheProxyWithItsCredentials) {
     ASSERT_EQ(Fetch(&list, &count), zefi::kFetchOk);
     zefi::ImageListPtr owner(list);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/pkg/list.txt")),
-              1);
+    EXPECT_EQ(zefi::ProbeRangeSupport(m_session, m_server.Url("/pkg/list.txt")), 1);
     auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 4u);  // sites list, limitation file, package list, probe
     for (const auto& request : requests) {
